@@ -1,8 +1,10 @@
 #include "MacSRHTTPRequest.h"
+#include "SRLib/TextHelpers.h"
+#include "network/LevelCapture.h"
 #include "network/RawServer.h"
+#include "network/TrustedAuthority.h"
 #include "platform/EnvironmentVariable.h"
 #include "platform/TraceCapture.h"
-#include "support/TestAuthority.h"
 #include "support/WebServer.h"
 
 #include <gmock/gmock.h>
@@ -20,16 +22,19 @@ using ServiceRecords::SRHTTPRequestFactory;
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::Not;
 using testing::StartsWith;
 using testsupport::EnvironmentVariable;
+using testsupport::LevelCapture;
 using testsupport::RawServer;
 using testsupport::ServerBlock;
-using testsupport::TestAuthority;
 using testsupport::TraceCapture;
+using testsupport::TrustedAuthority;
 using testsupport::WebServer;
 
 constexpr std::uintmax_t kBodyBound = 16 * 1024 * 1024;
+constexpr const char* kEmptyAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
 
 std::wstring URL(const WebServer& server, const std::string& path, const std::string& scheme = "http") {
   return util::widen(server.Address(scheme) + path);
@@ -83,6 +88,23 @@ TEST(MacSRHTTPRequest, RefusesARedirectToAFile) {
   ExpectNoResponse(request);
 }
 
+TEST(MacSRHTTPRequest, RefusesARedirectToFTP) {
+  const RawServer fileServer({"220 ready\r\n"});
+  const std::string location = "ftp://127.0.0.1:" + std::to_string(fileServer.Port()) + "/discovery";
+  const RawServer server({"HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n"});
+  MacSRHTTPRequest request(server.Address() + L"/discovery");
+  ExpectNoResponse(request);
+  EXPECT_THAT(fileServer.Requests(), IsEmpty());
+}
+
+TEST(MacSRHTTPRequest, SendsTheExtraHeadersAfterARedirectToo) {
+  const RawServer server({"HTTP/1.1 302 Found\r\nLocation: /new\r\nContent-Length: 0\r\n\r\n", kEmptyAnswer});
+  MacSRHTTPRequest request(server.Address() + L"/old");
+  EXPECT_TRUE(request.SendHTTPRequest(L"X-Extra: 1\r\n"));
+  const std::string added = "\r\nAccept: text/xml,application/xml\r\nX-Extra: 1\r\n";
+  EXPECT_THAT(server.Requests(), ElementsAre(HasSubstr(added), HasSubstr(added)));
+}
+
 TEST(MacSRHTTPRequest, GivesTheHeaderLinesOfA401) {
   const TraceCapture trace;
   const WebServer server(ServerBlock("", R"(location / {
@@ -131,6 +153,35 @@ TEST(MacSRHTTPRequest, TakesABodyOfSixteenMebibytesAndNoMore) {
   ExpectNoResponse(request);
 }
 
+TEST(MacSRHTTPRequest, GivesTheHeaderLinesOfA401WhoseBodyIsLargerThanADocumentMayBe) {
+  const std::string body(kBodyBound + 1024 * 1024, 'x');
+  const std::string header =
+      "WWW-Authenticate: Negotiate\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+  const RawServer server({"HTTP/1.1 401 Unauthorized\r\n" + header + "\r\n" + body});
+  MacSRHTTPRequest request(server.Address() + L"/discovery");
+  EXPECT_FALSE(request.SendHTTPRequest(L""));
+  EXPECT_EQ(request.GetStatus(), 401);
+  EXPECT_EQ(request.GetRawHeader(), util::widen(header));
+  EXPECT_EQ(request.GetBody(), L"");
+}
+
+TEST(MacSRHTTPRequest, GivesTheHeaderLinesOfA401WhoseBodyBreaksOff) {
+  const std::string header = "WWW-Authenticate: Negotiate\r\nContent-Length: 100\r\n";
+  const RawServer server({"HTTP/1.1 401 Unauthorized\r\n" + header + "\r\nrefused"});
+  MacSRHTTPRequest request(server.Address() + L"/discovery");
+  EXPECT_FALSE(request.SendHTTPRequest(L""));
+  EXPECT_EQ(request.GetStatus(), 401);
+  EXPECT_EQ(request.GetRawHeader(), util::widen(header));
+}
+
+TEST(MacSRHTTPRequest, HasNoStatusForARedirectToNobody) {
+  const std::string nobody = std::to_string(testsupport::LoopbackListener().port);
+  const RawServer server(
+      {"HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + nobody + "/\r\nContent-Length: 0\r\n\r\n"});
+  MacSRHTTPRequest request(server.Address() + L"/discovery");
+  ExpectNoResponse(request);
+}
+
 TEST(MacSRHTTPRequest, TakesNoStatusFromATransferThatBrokeOff) {
   const RawServer server({"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n<Services/>"});
   MacSRHTTPRequest request(server.Address() + L"/discovery");
@@ -156,8 +207,50 @@ TEST(MacSRHTTPRequest, ReportsAnAddressThatIsNoURL) {
   EXPECT_NE(log.find("Retrieving discovery document failed\n", reason), std::string::npos);
 }
 
+TEST(MacSRHTTPRequest, LogsFailuresAtLevelTwo) {
+  const LevelCapture trace;
+  const std::uint16_t port = testsupport::LoopbackListener().port;
+  MacSRHTTPRequest malformed(L"http://two words/discovery");
+  EXPECT_FALSE(malformed.SendHTTPRequest(L""));
+  MacSRHTTPRequest unanswered(L"http://127.0.0.1:" + std::to_wstring(port) + L"/discovery");
+  EXPECT_FALSE(unanswered.SendHTTPRequest(L""));
+  EXPECT_THAT(trace.Levels(), ElementsAre(2));
+}
+
+TEST(MacSRHTTPRequest, ReachesAHostWhoseNameIsNotASCII) {
+  const RawServer server({kEmptyAnswer});
+  const std::string port = std::to_string(server.Port());
+  MacSRHTTPRequest request(util::widen("http://m\xC3\xBCnchen.localhost:" + port + "/discovery"));
+  EXPECT_TRUE(request.SendHTTPRequest(L""));
+  EXPECT_THAT(server.Requests(),
+              ElementsAre(HasSubstr("\r\nHost: xn--mnchen-3ya.localhost:" + port + "\r\n")));
+}
+
+TEST(MacSRHTTPRequest, TakesAHostNameThatHasNoASCIIFormForNoURL) {
+  const TraceCapture trace;
+  MacSRHTTPRequest request(L"http://" + std::wstring(64, L'ü') + L".localhost/discovery");
+  ExpectNoResponse(request);
+  EXPECT_THAT(trace.Text(), HasSubstr("The URL passed to SendHTTPRequest was malformed"));
+}
+
+TEST(MacSRHTTPRequest, SendsNoUserOfTheAddress) {
+  const RawServer server({kEmptyAnswer});
+  MacSRHTTPRequest request(L"http://someone:secret@127.0.0.1:" + std::to_wstring(server.Port()) +
+                           L"/discovery");
+  EXPECT_TRUE(request.SendHTTPRequest(L""));
+  EXPECT_THAT(server.Requests(), ElementsAre(Not(HasSubstr("Authorization"))));
+}
+
+TEST(MacSRHTTPRequest, RequestsTheAddressAsItStands) {
+  const RawServer server({kEmptyAnswer});
+  MacSRHTTPRequest request(server.Address() + L"/a/../b/./c d/é?x y=1+2&z=%2f");
+  EXPECT_TRUE(request.SendHTTPRequest(L""));
+  EXPECT_THAT(server.Requests(),
+              ElementsAre(StartsWith("GET /a/../b/./c%20d/%c3%a9?x%20y=1+2&z=%2f HTTP/1.1\r\n")));
+}
+
 TEST(MacSRHTTPRequest, RequestsThePlaceholderPageLikeAnyOther) {
-  const RawServer server({"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"});
+  const RawServer server({kEmptyAnswer});
   MacSRHTTPRequest request(server.Address());
   EXPECT_TRUE(request.SendHTTPRequest(L""));
   EXPECT_THAT(server.Requests(), ElementsAre(StartsWith("GET /No%20Page HTTP/1.1\r\n")));
@@ -178,14 +271,12 @@ TEST(MacSRHTTPRequest, ForgetsTheLastSendBeforeTheNext) {
 }
 
 TEST(MacSRHTTPRequest, TrustsServersOfTheSystemStoreOnly) {
-  const WebServer trusted(
-      TestAuthority::Shared().TlsServerBlock("good", "location / { return 200 secret; }"));
+  const WebServer trusted(TrustedAuthority().TlsServerBlock("good", "location / { return 200 secret; }"));
   MacSRHTTPRequest toTrusted(URL(trusted, "/discovery", "https"));
   EXPECT_TRUE(toTrusted.SendHTTPRequest(L""));
   EXPECT_EQ(toTrusted.GetBody(), L"secret");
   for (const char* certificate : {"unknown-issuer", "expired", "wrong-host"}) {
-    const WebServer untrusted(
-        TestAuthority::Shared().TlsServerBlock(certificate, "location / { return 200 x; }"));
+    const WebServer untrusted(TrustedAuthority().TlsServerBlock(certificate, "location / { return 200 x; }"));
     MacSRHTTPRequest toUntrusted(URL(untrusted, "/discovery", "https"));
     ExpectNoResponse(toUntrusted);
   }
