@@ -1,0 +1,86 @@
+#include "libs/Wayfinder/BeaconAddress.h"
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+using Wayfinding::ParseBeaconAddress;
+
+namespace {
+
+std::vector<std::string> URLs(const std::string& text) {
+  const auto address = ParseBeaconAddress(text);
+  std::vector<std::string> urls;
+  if (!address) return urls;
+  for (const auto& url : address->urls) urls.push_back(url.url);
+  return urls;
+}
+
+TEST(BeaconAddress, AURLIsTriedAsItIs) {
+  EXPECT_THAT(URLs("http://store.example:8080/a%20b?c=d"),
+              testing::ElementsAre("http://store.example:8080/a%20b?c=d"));
+}
+
+TEST(BeaconAddress, OfASecureURLOnlyHostAndPortCount) {
+  EXPECT_THAT(URLs("https://store.example:8443/a/b?c#d"),
+              testing::ElementsAre("https://store.example:8443/"));
+  EXPECT_EQ(ParseBeaconAddress("https://Store.Example/a")->Key(),
+            ParseBeaconAddress(" https://store.example/b ")->Key());
+}
+
+TEST(BeaconAddress, AHostIsTriedSecurelyFirst) {
+  EXPECT_THAT(URLs("store.example"), testing::ElementsAre("https://store.example/", "http://store.example/"));
+  EXPECT_THAT(URLs("store.example:81"),
+              testing::ElementsAre("https://store.example:81/", "http://store.example:81/"));
+  EXPECT_THAT(URLs("10.1.2.3"), testing::ElementsAre("https://10.1.2.3/", "http://10.1.2.3/"));
+}
+
+TEST(BeaconAddress, ANumericIPv6AddressNeedsNoBrackets) {
+  EXPECT_THAT(URLs("fd00::1"), testing::ElementsAre("https://[fd00::1]/", "http://[fd00::1]/"));
+  EXPECT_EQ(ParseBeaconAddress("[fd00::1]:81")->urls.front().host, "fd00::1");
+  EXPECT_EQ(ParseBeaconAddress("[fd00::1]:81")->urls.front().port, "81");
+  EXPECT_TRUE(ParseBeaconAddress("fd00::1")->isNumeric);
+}
+
+TEST(BeaconAddress, AnInternationalHostBecomesASCII) {
+  EXPECT_THAT(URLs("http://m\xC3\xBCnchen.example/"), testing::ElementsAre("http://xn--mnchen-3ya.example/"));
+}
+
+TEST(BeaconAddress, CredentialsAreDropped) {
+  EXPECT_THAT(URLs("http://user:secret@store.example/x"), testing::ElementsAre("http://store.example/x"));
+}
+
+TEST(BeaconAddress, DefaultPortsAreKnown) {
+  EXPECT_EQ(ParseBeaconAddress("store.example")->urls[0].port, "443");
+  EXPECT_EQ(ParseBeaconAddress("store.example")->urls[1].port, "80");
+}
+
+TEST(BeaconAddress, AnythingElseIsNoAddress) {
+  for (const std::string text :
+       {"", " \t\n", "not an address", "ftp://store.example/", "file:///etc/hostname", "://", "https://",
+        "store.example/path", "user@store.example", "store.example:port", "store.example:99999",
+        "http://a b/", "[fd00::1", "a?b", "#", "\x01", "http://\x7F/", "\xFF\xFE"}) {
+    EXPECT_FALSE(ParseBeaconAddress(text)) << text;
+  }
+  EXPECT_FALSE(ParseBeaconAddress(std::string("http://a\0b/", 11)));
+  EXPECT_FALSE(ParseBeaconAddress(std::string(9'000'000, 'a')));
+}
+
+TEST(BeaconAddress, LoopbackHostsAreToldFromOthers) {
+  for (const char* text : {"localhost", "LOCALHOST:81", "https://stores.localhost/", "127.0.0.1",
+                           "http://127.255.1.2:81/x", "[::1]:81", "::1"}) {
+    EXPECT_TRUE(ParseBeaconAddress(text)->isLoopback) << text;
+  }
+  for (const char* text : {"localhost.example", "128.0.0.1", "::2", "notlocalhost"}) {
+    EXPECT_FALSE(ParseBeaconAddress(text)->isLoopback) << text;
+  }
+}
+
+TEST(BeaconAddress, TheHostOfAURLIsFoundUnderAnyScheme) {
+  EXPECT_EQ(Wayfinding::HostOfURL("https://Portal.Example:8443/login?x"), "portal.example");
+  EXPECT_EQ(Wayfinding::HostOfURL("other://portal.example./"), "portal.example");
+  EXPECT_EQ(Wayfinding::HostOfURL("nonsense"), "");
+}
+
+}  // namespace
