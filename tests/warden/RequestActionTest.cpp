@@ -1,0 +1,393 @@
+#include "warden/ScriptedCredentials.h"
+#include "warden/WardenLibrary.h"
+#include "warden/WardenRequest.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+using testing::StartsWith;
+using testsupport::ScriptedCredentials;
+using testsupport::TestRoute;
+using testsupport::WardenLibrary;
+using testsupport::WardenRequest;
+
+constexpr const wchar_t* kStore = L"https://store.example:8443/Example/Main";
+constexpr const wchar_t* kBasic = L"WWW-Authenticate: Basic realm=\"Stores\"";
+// "user:secret" and "user:better" in Base64.
+constexpr const wchar_t* kSecretHeader = L"Authorization: Basic dXNlcjpzZWNyZXQ=";
+constexpr const wchar_t* kBetterHeader = L"Authorization: Basic dXNlcjpiZXR0ZXI=";
+
+// The library and a credential program that replies what the test says; no server.
+class RequestActionTest : public testing::Test {
+ protected:
+  // Actions of a new request after a 401 with these lines.
+  std::uint32_t ActionAfter401(const std::vector<std::wstring>& lines, const wchar_t* url = kStore) {
+    WardenRequest request(library_, url);
+    EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+    request.Report(401, lines);
+    return request.Prepare();
+  }
+  std::string AllLogLines() {
+    std::string all;
+    for (const std::string& line : library_.Log()) all += line + "\n";
+    return all;
+  }
+
+  WardenLibrary library_{ScriptedCredentials::kScript};
+  ScriptedCredentials program_{library_.Folder()};
+};
+
+TEST_F(RequestActionTest, TheFirstPassSendsTheStoresUrlWithoutCredentials) {
+  WardenRequest request(library_, kStore);
+  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  EXPECT_EQ(request.Url(), kStore);
+  EXPECT_THAT(request.Headers(), IsEmpty());
+  EXPECT_THAT(program_.Requests(), IsEmpty());
+}
+
+TEST_F(RequestActionTest, AnAnsweredRequestIsDone) {
+  WardenRequest request(library_, kStore);
+  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  request.Report(200);
+  EXPECT_EQ(request.Prepare(), static_cast<std::uint32_t>(MORVANE_WARDEN_ACTION_DONE));
+}
+
+TEST_F(RequestActionTest, GatewayModesOneAndTwoRewriteTheUrl) {
+  for (const std::uint32_t mode : {1U, 2U}) {
+    WardenRequest request(library_, kStore);
+    EXPECT_EQ(request.ForceRoute({L"gateway.example/", 1, mode}), MORVANE_WARDEN_OK);
+    EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+    EXPECT_EQ(request.Url(), L"https://gateway.example/https/store.example:8443/Example/Main");
+  }
+}
+
+TEST_F(RequestActionTest, GatewayModesNoughtAndThreeLeaveTheUrl) {
+  for (const std::uint32_t mode : {0U, 3U}) {
+    WardenRequest request(library_, kStore);
+    EXPECT_EQ(request.ForceRoute({L"https://gateway.example", 1, mode}), MORVANE_WARDEN_OK);
+    EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+    EXPECT_EQ(request.Url(), kStore);
+  }
+}
+
+TEST_F(RequestActionTest, NothingIsSentPastAGatewayThatMakesNoSense) {
+  for (const TestRoute& route : {TestRoute{L"ftp://gateway.example", 1, 2}, TestRoute{L"", 1, 2},
+                                 TestRoute{L"https://gateway.example", 6, 2}, TestRoute{L"gateway", 1, 4}}) {
+    WardenRequest request(library_, kStore);
+    EXPECT_EQ(request.ForceRoute(route), MORVANE_WARDEN_BAD_PARAMETER);
+    EXPECT_EQ(request.Prepare(), static_cast<std::uint32_t>(MORVANE_WARDEN_ACTION_BAD_PARAMETER));
+  }
+}
+
+TEST_F(RequestActionTest, AChallengeIsAnsweredWithTheCredential) {
+  program_.WillGive("user", "secret");
+  WardenRequest request(library_, kStore);
+  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  request.Report(401, {kBasic});
+  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  EXPECT_THAT(request.Headers(), ElementsAre(kSecretHeader));
+  EXPECT_THAT(program_.Requests(),
+              ElementsAre("get\nprotocol=https\nhost=store.example:8443\nrealm=Stores\nplace=store\n"
+                          "authentication=none\nrejected=no\n"));
+}
+
+TEST_F(RequestActionTest, TheCredentialOfAGatewayIsNamedAfterTheGateway) {
+  program_.WillGive("user", "secret", "code=123456");
+  WardenRequest request(library_, kStore);
+  ASSERT_EQ(request.ForceRoute({L"https://Gateway.Example:443", 3, 2}), MORVANE_WARDEN_OK);
+  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  request.Report(401, {kBasic});
+  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  EXPECT_THAT(request.Headers(), ElementsAre(L"Authorization: Basic dXNlcjpzZWNyZXQxMjM0NTY="));
+  EXPECT_THAT(program_.Requests(),
+              ElementsAre("get\nprotocol=https\nhost=gateway.example\nrealm=Stores\nplace=gateway\n"
+                          "authentication=domain-and-rsa\nrejected=no\n"));
+}
+
+TEST_F(RequestActionTest, AProxysChallengeIsAnsweredInItsOwnHeader) {
+  program_.WillGive("user", "secret");
+  program_.WillGive("user", "better");
+  WardenRequest request(library_, kStore);
+  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  request.Report(407, {L"Proxy-Authenticate: Basic realm=\"Proxy\"", kBasic});
+  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  EXPECT_THAT(request.Headers(), ElementsAre(L"Proxy-Authorization: Basic dXNlcjpzZWNyZXQ="));
+  request.Report(401, {kBasic});
+  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  EXPECT_THAT(request.Headers(), ElementsAre(kBetterHeader, L"Proxy-Authorization: Basic dXNlcjpzZWNyZXQ="));
+}
+
+TEST_F(RequestActionTest, AfterThreeRejectedCredentialsItGivesUp) {
+  for (const char* password : {"one", "two", "three", "four"}) program_.WillGive("user", password);
+  WardenRequest request(library_, kStore);
+  for (int pass = 0; pass < 4; ++pass) {
+    EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+    request.Report(401, {kBasic});
+  }
+  EXPECT_EQ(request.Prepare(), static_cast<std::uint32_t>(MORVANE_WARDEN_ACTION_TOO_MANY_TRIES));
+  EXPECT_EQ(request.Prepare(), static_cast<std::uint32_t>(MORVANE_WARDEN_ACTION_TOO_MANY_TRIES));
+  EXPECT_EQ(program_.Requests().size(), 3U);
+  EXPECT_THAT(program_.Requests().back(), HasSubstr("rejected=yes\n"));
+}
+
+TEST_F(RequestActionTest, ARejectedStoredCredentialIsErasedAndTheUserAsked) {
+  program_.WillGive("user", "secret", "source=stored");
+  program_.WillGive("user", "better", "source=asked\nremember=yes");
+  WardenRequest request(library_, kStore);
+  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  request.Report(401, {kBasic});
+  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  request.Report(401, {kBasic});
+  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  EXPECT_THAT(request.Headers(), ElementsAre(kBetterHeader));
+  request.Report(200);
+  EXPECT_THAT(program_.Actions(), ElementsAre("get", "erase", "get", "store"));
+  EXPECT_EQ(program_.Requests()[1],
+            "erase\nprotocol=https\nhost=store.example:8443\nrealm=Stores\nusername=user\n");
+  EXPECT_EQ(program_.Requests()[3],
+            "store\nprotocol=https\nhost=store.example:8443\nrealm=Stores\nusername=user\npassword=better\n");
+}
+
+TEST_F(RequestActionTest, ARejectionInOneRealmSaysNothingAboutAnother) {
+  program_.WillGive("user", "secret");
+  program_.WillGive("user", "better", "source=stored");
+  WardenRequest request(library_, kStore);
+  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  request.Report(401, {kBasic});
+  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  request.Report(401, {L"WWW-Authenticate: Basic realm=\"Other\""});
+  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  EXPECT_THAT(program_.Actions(), ElementsAre("get", "get"));
+  EXPECT_THAT(program_.Requests()[1],
+              HasSubstr("realm=Other\nplace=store\nauthentication=none\nrejected=no\n"));
+}
+
+TEST_F(RequestActionTest, OnlyACredentialToBeRememberedIsStoredAndNeverItsCode) {
+  program_.WillGive("user", "secret", "code=123456\nremember=yes\nsource=asked");
+  program_.WillGive("user", "secret", "remember=no\nsource=asked");
+  for (int round = 0; round < 2; ++round) {
+    WardenRequest request(library_, kStore);
+    EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+    request.Report(401, {kBasic});
+    EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+    request.Report(200);
+  }
+  EXPECT_THAT(program_.Actions(), ElementsAre("get", "store", "get"));
+  EXPECT_THAT(program_.Requests()[1], Not(HasSubstr("123456")));
+}
+
+TEST_F(RequestActionTest, WhatWasAnsweredWithoutSuccessIsNotStored) {
+  program_.WillGive("user", "secret", "remember=yes\nsource=asked");
+  WardenRequest request(library_, kStore);
+  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  request.Report(401, {kBasic});
+  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  request.Report(403);
+  EXPECT_EQ(request.Prepare(), static_cast<std::uint32_t>(MORVANE_WARDEN_ACTION_REFUSED));
+  EXPECT_THAT(program_.Actions(), ElementsAre("get"));
+}
+
+TEST_F(RequestActionTest, TheUsersCancelIsActionEight) {
+  program_.WillReply("status=cancelled");
+  EXPECT_EQ(ActionAfter401({kBasic}), 8U);
+}
+
+TEST_F(RequestActionTest, WhatTheUserCancelledIsNotAskedAgainInTheFlow) {
+  program_.WillReply("status=cancelled");
+  EXPECT_EQ(ActionAfter401({kBasic}), 8U);
+  EXPECT_EQ(ActionAfter401({kBasic}), 8U);
+  EXPECT_EQ(program_.Requests().size(), 1U);
+
+  program_.WillGive("user", "secret");
+  EXPECT_EQ(ActionAfter401({L"WWW-Authenticate: Basic realm=\"Other\""}), 1U);
+  program_.WillGive("user", "secret");
+  EXPECT_EQ(ActionAfter401({kBasic}, L"https://other.example/"), 1U);
+}
+
+TEST_F(RequestActionTest, WhatTheUserCancelledIsAskedAgainInTheNextFlow) {
+  program_.WillReply("status=cancelled");
+  program_.WillGive("user", "secret");
+  for (const std::uint32_t expected : {8U, 1U}) {
+    std::thread flow([&] { EXPECT_EQ(ActionAfter401({kBasic}), expected); });
+    flow.join();
+  }
+}
+
+TEST_F(RequestActionTest, NobodyToAskIsAnActionOfItsOwn) {
+  EXPECT_EQ(ActionAfter401({kBasic}), static_cast<std::uint32_t>(MORVANE_WARDEN_ACTION_NO_CREDENTIALS));
+  EXPECT_THAT(library_.Log(), Contains(HasSubstr("2 Warden: no terminal")));
+}
+
+TEST_F(RequestActionTest, AProgramThatBreaksItsConventionIsAnActionOfItsOwn) {
+  const std::uint32_t failed = MORVANE_WARDEN_ACTION_CREDENTIAL_PROGRAM_FAILED;
+  for (const char* reply : {"what?", "status=ok", "status=failed", "status=ok\nusername=a\tb\npassword=c"}) {
+    program_.WillReply(reply);
+    EXPECT_EQ(ActionAfter401({kBasic}), failed) << reply;
+  }
+  std::filesystem::remove(library_.Folder() / "servicerecord-credential");
+  EXPECT_EQ(ActionAfter401({kBasic}), failed);
+}
+
+TEST_F(RequestActionTest, BasicIsNotUsedWithoutTls) {
+  EXPECT_EQ(ActionAfter401({kBasic}, L"http://store.example/"),
+            static_cast<std::uint32_t>(MORVANE_WARDEN_ACTION_UNSUPPORTED_SCHEME));
+  EXPECT_THAT(program_.Requests(), IsEmpty());
+}
+
+TEST_F(RequestActionTest, AUserNameWithAColonIsAskedForAgainForBasic) {
+  program_.WillGive("us:er", "secret");
+  program_.WillGive("user", "secret");
+  EXPECT_EQ(ActionAfter401({kBasic}), 1U);
+  EXPECT_EQ(program_.Requests().size(), 2U);
+}
+
+TEST_F(RequestActionTest, AnUnknownSchemeEndsTheRequest) {
+  const std::uint32_t unsupported = MORVANE_WARDEN_ACTION_UNSUPPORTED_SCHEME;
+  EXPECT_EQ(ActionAfter401({L"WWW-Authenticate: Bearer realm=\"x\""}), unsupported);
+  EXPECT_EQ(ActionAfter401({L"WWW-Authenticate: Digest realm=\"x\", nonce=\"n\", qop=\"auth-int\""}),
+            unsupported);
+  EXPECT_EQ(ActionAfter401({}), unsupported);
+}
+
+TEST_F(RequestActionTest, OtherAnswersEndTheRequest) {
+  for (const std::int64_t status : {204, 302, 400, 403, 404, 500}) {
+    WardenRequest request(library_, kStore);
+    EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+    request.Report(status, {kBasic});
+    EXPECT_EQ(request.Prepare(), static_cast<std::uint32_t>(MORVANE_WARDEN_ACTION_REFUSED)) << status;
+  }
+  WardenRequest request(library_, kStore);
+  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  request.Report(0);
+  EXPECT_EQ(request.Prepare(), static_cast<std::uint32_t>(MORVANE_WARDEN_ACTION_NO_ANSWER));
+}
+
+TEST_F(RequestActionTest, TheStrongestSchemeIsTaken) {
+  const std::wstring md5 = L"Digest realm=\"D\", nonce=\"n\", qop=\"auth\", algorithm=MD5";
+  const std::wstring sha256 = L"Digest realm=\"D\", nonce=\"n\", qop=\"auth\", algorithm=SHA-256";
+  program_.WillGive("user", "secret");
+  program_.WillGive("user", "secret");
+  for (const auto& [lines, expected] :
+       {std::pair{
+            std::vector<std::wstring>{kBasic, L"WWW-Authenticate: " + md5, L"WWW-Authenticate: " + sha256},
+            L"algorithm=SHA-256"},
+        std::pair{std::vector<std::wstring>{L"WWW-Authenticate: Basic realm=x, " + md5 + L", Bearer"},
+                  L"algorithm=MD5"}}) {
+    WardenRequest request(library_, kStore);
+    EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+    request.Report(401, lines);
+    EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+    EXPECT_THAT(request.Headers(), ElementsAre(HasSubstr(expected)));
+  }
+}
+
+TEST_F(RequestActionTest, AStaleNonceIsAnsweredWithoutAskingOrCountingATry) {
+  program_.WillGive("user", "secret");
+  WardenRequest request(library_, kStore);
+  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  const std::wstring challenge = L"WWW-Authenticate: Digest realm=\"r\", qop=\"auth\", nonce=";
+  request.Report(401, {challenge + L"\"n0\""});
+  for (int pass = 0; pass < 5; ++pass) {
+    EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+    EXPECT_THAT(request.Headers(), ElementsAre(HasSubstr(L"nonce=\"n" + std::to_wstring(pass) + L"\"")));
+    request.Report(401, {challenge + L"\"n" + std::to_wstring(pass + 1) + L"\", stale=true"});
+  }
+  EXPECT_EQ(program_.Requests().size(), 1U);
+}
+
+TEST_F(RequestActionTest, AServerThatIsNeverContentComesToAnEnd) {
+  program_.WillGive("user", "secret");
+  WardenRequest request(library_, kStore);
+  std::uint32_t action = request.Prepare();
+  int passes = 0;
+  for (; action == MORVANE_WARDEN_ACTION_SEND && passes < 100; ++passes) {
+    request.Report(401, {L"WWW-Authenticate: Digest realm=\"r\", qop=\"auth\", nonce=\"n\", stale=true"});
+    action = request.Prepare();
+  }
+  EXPECT_EQ(action, static_cast<std::uint32_t>(MORVANE_WARDEN_ACTION_TOO_MANY_TRIES));
+  EXPECT_LT(passes, 20);
+}
+
+TEST_F(RequestActionTest, ANonceThatIsUsedAgainIsCounted) {
+  program_.WillGive("user", "secret");
+  program_.WillGive("user", "better");
+  WardenRequest request(library_, kStore);
+  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  const std::wstring challenge = L"WWW-Authenticate: Digest realm=\"r\", qop=\"auth\", nonce=\"n\"";
+  for (const wchar_t* count : {L"nc=00000001", L"nc=00000002"}) {
+    request.Report(401, {challenge});
+    EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+    EXPECT_THAT(request.Headers(), ElementsAre(HasSubstr(count)));
+  }
+}
+
+TEST_F(RequestActionTest, HostileLinesReachNoOtherRequest) {
+  program_.WillGive("user", "secret");
+  WardenRequest request(library_, kStore);
+  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  request.Report(401, {L"WWW-Authenticate: Digest realm=\"a\r\nX-Evil: 1\", nonce=\"n\"",
+                       L"WWW-Authenticate: Digest realm=\"b\nX-Evil: 1\", nonce=\"n\"",
+                       L"WWW-Authenticate: Digest realm=\"" + std::wstring(65536, L'x') + L"\", nonce=\"n\"",
+                       L"X-Evil", kBasic});
+  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  EXPECT_THAT(request.Headers(), ElementsAre(kSecretHeader));
+}
+
+TEST_F(RequestActionTest, SecretsAreNeverLogged) {
+  program_.WillGive("someone", "secret", "code=123456\nremember=yes\nsource=asked");
+  program_.WillGive("someone", "better", "source=stored");
+  WardenRequest request(library_, kStore);
+  for (int pass = 0; pass < 3; ++pass) {
+    EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+    request.Report(401, {kBasic});
+  }
+  static_cast<void>(request.Prepare());
+  for (const char* secret : {"secret", "better", "123456", "someone"}) {
+    EXPECT_THAT(AllLogLines(), Not(HasSubstr(secret)));
+  }
+  EXPECT_THAT(AllLogLines(), HasSubstr("with Basic"));
+}
+
+TEST_F(RequestActionTest, AMissingOrLockedSecretServiceIsLogged) {
+  program_.WillReply("status=no-terminal\nsecret-service=missing\nreason=nobody owns it");
+  static_cast<void>(ActionAfter401({kBasic}));
+  EXPECT_THAT(library_.Log(), Contains(AllOf(StartsWith("2 Warden: the Secret Service is missing"),
+                                             HasSubstr("nobody owns it"))));
+  program_.WillReply("status=no-terminal\nsecret-service=locked");
+  static_cast<void>(ActionAfter401({kBasic}));
+  EXPECT_THAT(library_.Log(), Contains(StartsWith("2 Warden: the Secret Service is locked")));
+}
+
+TEST_F(RequestActionTest, CancellingClosesAnOpenQuestion) {
+  program_.WillHold();
+  std::future<std::uint32_t> action =
+      std::async(std::launch::async, [this] { return ActionAfter401({kBasic}); });
+  program_.WaitUntilHeld();
+  const auto start = std::chrono::steady_clock::now();
+  library_.CancelRequests();
+  EXPECT_EQ(action.get(), 8U);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(RequestActionTest, CancellingLastsUntilTheNextInitialization) {
+  WardenRequest request(library_, kStore);
+  library_.CancelRequests();
+  EXPECT_EQ(request.Prepare(), 8U);
+  EXPECT_EQ(request.Prepare(), 8U);
+  program_.WillGive("user", "secret");
+  EXPECT_EQ(ActionAfter401({kBasic}), 1U);
+}
+
+}  // namespace
