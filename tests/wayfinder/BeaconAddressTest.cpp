@@ -51,25 +51,56 @@ TEST(BeaconAddress, CredentialsAreDropped) {
   EXPECT_THAT(URLs("http://user:secret@store.example/x"), testing::ElementsAre("http://store.example/x"));
 }
 
+TEST(BeaconAddress, DotsAtTheEndOfAHostAreDropped) {
+  EXPECT_THAT(URLs("http://store.example./x"), testing::ElementsAre("http://store.example/x"));
+  EXPECT_THAT(URLs("store.example..:81"),
+              testing::ElementsAre("https://store.example:81/", "http://store.example:81/"));
+  EXPECT_THAT(URLs("http://localhost%2E:81/"), testing::ElementsAre("http://localhost:81/"));
+  EXPECT_TRUE(ParseBeaconAddress("http://127.0.0.1./")->isNumeric);
+}
+
 TEST(BeaconAddress, DefaultPortsAreKnown) {
   EXPECT_EQ(ParseBeaconAddress("store.example")->urls[0].port, "443");
   EXPECT_EQ(ParseBeaconAddress("store.example")->urls[1].port, "80");
 }
 
 TEST(BeaconAddress, AnythingElseIsNoAddress) {
-  for (const std::string text :
-       {"", " \t\n", "not an address", "ftp://store.example/", "file:///etc/hostname", "://", "https://",
-        "store.example/path", "user@store.example", "store.example:port", "store.example:99999",
-        "http://a b/", "[fd00::1", "a?b", "#", "\x01", "http://\x7F/", "\xFF\xFE"}) {
+  for (const std::string text : {"",
+                                 " \t\n",
+                                 "not an address",
+                                 "ftp://store.example/",
+                                 "file:///etc/hostname",
+                                 "://",
+                                 "https://",
+                                 "store.example/path",
+                                 "user@store.example",
+                                 "store.example:port",
+                                 "store.example:99999",
+                                 "http://a b/",
+                                 "[fd00::1",
+                                 "a?b",
+                                 "#",
+                                 "http://./",
+                                 "http://../x",
+                                 "\x01",
+                                 "http://\x7F/",
+                                 "\xFF\xFE"}) {
     EXPECT_FALSE(ParseBeaconAddress(text)) << text;
   }
   EXPECT_FALSE(ParseBeaconAddress(std::string("http://a\0b/", 11)));
   EXPECT_FALSE(ParseBeaconAddress(std::string(9'000'000, 'a')));
 }
 
+TEST(BeaconAddress, AnIPv6AddressOfOneLinkAloneIsNoAddress) {
+  for (const char* text : {"fe80::1%eth0", "[fe80::1%25eth0]", "http://[fe80::1%25eth0]:81/"}) {
+    EXPECT_FALSE(ParseBeaconAddress(text)) << text;
+  }
+}
+
 TEST(BeaconAddress, LoopbackHostsAreToldFromOthers) {
-  for (const char* text : {"localhost", "LOCALHOST:81", "https://stores.localhost/", "127.0.0.1",
-                           "http://127.255.1.2:81/x", "[::1]:81", "::1"}) {
+  for (const char* text :
+       {"localhost", "LOCALHOST:81", "https://stores.localhost/", "127.0.0.1", "http://127.255.1.2:81/x",
+        "[::1]:81", "::1", "localhost.", "stores.localhost.:81"}) {
     EXPECT_TRUE(ParseBeaconAddress(text)->isLoopback) << text;
   }
   for (const char* text : {"localhost.example", "128.0.0.1", "::2", "notlocalhost"}) {
@@ -77,10 +108,19 @@ TEST(BeaconAddress, LoopbackHostsAreToldFromOthers) {
   }
 }
 
-TEST(BeaconAddress, TheHostOfAURLIsFoundUnderAnyScheme) {
-  EXPECT_EQ(Wayfinding::HostOfURL("https://Portal.Example:8443/login?x"), "portal.example");
-  EXPECT_EQ(Wayfinding::HostOfURL("other://portal.example./"), "portal.example");
-  EXPECT_EQ(Wayfinding::HostOfURL("nonsense"), "");
+TEST(BeaconAddress, TheHostOfAReferenceIsFoundUnderAnyScheme) {
+  const auto hostOf = [](const std::string& reference) {
+    return Wayfinding::HostOfReference(reference, "http://store.example:81/a/b");
+  };
+  EXPECT_EQ(hostOf("https://Portal.Example:8443/login?x"), "portal.example");
+  EXPECT_EQ(hostOf("other://portal.example./"), "portal.example");
+  EXPECT_EQ(hostOf("//portal.example/login"), "portal.example");
+  EXPECT_EQ(hostOf("http://m\xC3\xBCnchen.example/"), "xn--mnchen-3ya.example");
+  EXPECT_EQ(hostOf("http://m\xFCnchen.example/"), "m\xFCnchen.example")
+      << "no text, but not this host either";
+  EXPECT_EQ(hostOf("/login"), "store.example");
+  EXPECT_EQ(hostOf("login"), "store.example");
+  EXPECT_EQ(hostOf("http://"), "");
 }
 
 }  // namespace
