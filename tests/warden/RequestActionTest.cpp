@@ -41,6 +41,12 @@ class RequestActionTest : public testing::Test {
     request.Report(401, lines);
     return request.Prepare();
   }
+  // The first pass, which is challenged, and the preparation of the second.
+  static void PrepareAnswerTo(const wchar_t* challenge, WardenRequest& request) {
+    EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+    request.Report(401, {challenge});
+    EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  }
   std::string AllLogLines() {
     std::string all;
     for (const std::string& line : library_.Log()) all += line + "\n";
@@ -96,9 +102,7 @@ TEST_F(RequestActionTest, NothingIsSentPastAGatewayThatMakesNoSense) {
 TEST_F(RequestActionTest, AChallengeIsAnsweredWithTheCredential) {
   program_.WillGive("user", "secret");
   WardenRequest request(library_, kStore);
-  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
-  request.Report(401, {kBasic});
-  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  PrepareAnswerTo(kBasic, request);
   EXPECT_THAT(request.Headers(), ElementsAre(kSecretHeader));
   EXPECT_THAT(program_.Requests(),
               ElementsAre("get\nprotocol=https\nhost=store.example:8443\nrealm=Stores\nplace=store\n"
@@ -109,9 +113,7 @@ TEST_F(RequestActionTest, TheCredentialOfAGatewayIsNamedAfterTheGateway) {
   program_.WillGive("user", "secret", "code=123456");
   WardenRequest request(library_, kStore);
   ASSERT_EQ(request.ForceRoute({L"https://Gateway.Example:443", 3, 2}), MORVANE_WARDEN_OK);
-  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
-  request.Report(401, {kBasic});
-  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  PrepareAnswerTo(kBasic, request);
   EXPECT_THAT(request.Headers(), ElementsAre(L"Authorization: Basic dXNlcjpzZWNyZXQxMjM0NTY="));
   EXPECT_THAT(program_.Requests(),
               ElementsAre("get\nprotocol=https\nhost=gateway.example\nrealm=Stores\nplace=gateway\n"
@@ -163,9 +165,7 @@ TEST_F(RequestActionTest, ARejectedStoredCredentialIsErasedAndTheUserAsked) {
   program_.WillGive("user", "secret", "source=stored");
   program_.WillGive("user", "better", "source=asked\nremember=yes");
   WardenRequest request(library_, kStore);
-  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
-  request.Report(401, {kBasic});
-  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  PrepareAnswerTo(kBasic, request);
   request.Report(401, {kBasic});
   EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
   EXPECT_THAT(request.Headers(), ElementsAre(kBetterHeader));
@@ -181,9 +181,7 @@ TEST_F(RequestActionTest, ARejectionInOneRealmSaysNothingAboutAnother) {
   program_.WillGive("user", "secret");
   program_.WillGive("user", "better", "source=stored");
   WardenRequest request(library_, kStore);
-  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
-  request.Report(401, {kBasic});
-  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  PrepareAnswerTo(kBasic, request);
   request.Report(401, {L"WWW-Authenticate: Basic realm=\"Other\""});
   EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
   EXPECT_THAT(program_.Actions(), ElementsAre("get", "get"));
@@ -195,9 +193,7 @@ TEST_F(RequestActionTest, AChallengeOfAnotherServerSaysNothingAboutTheCredential
   for (const char* other : {"https://other.example", "http://store.example:8443", "https://store.example"}) {
     program_.WillGive("user", "secret", "source=stored");
     WardenRequest request(library_, kStore);
-    EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
-    request.Report(401, {kBasic});
-    EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+    PrepareAnswerTo(kBasic, request);
     EXPECT_EQ(request.SetAnsweringUrl(util::widen(other) + L"/x?password=hidden"), MORVANE_WARDEN_OK);
     request.Report(401, {kBasic});
     EXPECT_EQ(request.Prepare(), static_cast<std::uint32_t>(MORVANE_WARDEN_ACTION_REFUSED));
@@ -245,9 +241,7 @@ TEST_F(RequestActionTest, ADigestThatWasTakenToAnotherTargetIsNotJudged) {
 TEST_F(RequestActionTest, APasswordThatWasTakenToAnotherTargetIsJudged) {
   program_.WillGive("user", "secret", "source=stored");
   WardenRequest request(library_, kStore);
-  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
-  request.Report(401, {kBasic});
-  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  PrepareAnswerTo(kBasic, request);
   EXPECT_EQ(request.SetAnsweringUrl(L"https://store.example:8443/new"), MORVANE_WARDEN_OK);
   request.Report(401, {kBasic});
   EXPECT_THAT(program_.Actions(), ElementsAre("get", "erase"));
@@ -265,9 +259,7 @@ TEST_F(RequestActionTest, OnlyACredentialToBeRememberedIsStoredAndNeverItsCode) 
   program_.WillGive("user", "secret", "remember=no\nsource=asked");
   for (int round = 0; round < 2; ++round) {
     WardenRequest request(library_, kStore);
-    EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
-    request.Report(401, {kBasic});
-    EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+    PrepareAnswerTo(kBasic, request);
     request.Report(200);
   }
   EXPECT_THAT(program_.Actions(), ElementsAre("get", "store", "get"));
@@ -277,9 +269,7 @@ TEST_F(RequestActionTest, OnlyACredentialToBeRememberedIsStoredAndNeverItsCode) 
 TEST_F(RequestActionTest, WhatWasAnsweredWithoutSuccessIsNotStored) {
   program_.WillGive("user", "secret", "remember=yes\nsource=asked");
   WardenRequest request(library_, kStore);
-  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
-  request.Report(401, {kBasic});
-  EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+  PrepareAnswerTo(kBasic, request);
   request.Report(403);
   EXPECT_EQ(request.Prepare(), static_cast<std::uint32_t>(MORVANE_WARDEN_ACTION_REFUSED));
   EXPECT_THAT(program_.Actions(), ElementsAre("get"));
