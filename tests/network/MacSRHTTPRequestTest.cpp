@@ -1,5 +1,6 @@
 #include "MacSRHTTPRequest.h"
 #include "SRLib/TextHelpers.h"
+#include "network/EndlessServer.h"
 #include "network/LevelCapture.h"
 #include "network/RawServer.h"
 #include "network/TrustedAuthority.h"
@@ -9,25 +10,30 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
 using ServiceRecords::MacSRHTTPRequest;
 using ServiceRecords::MacSRHTTPRequestFactory;
 using ServiceRecords::SRHTTPRequestFactory;
+using std::chrono::milliseconds;
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
 using testing::StartsWith;
+using testsupport::EndlessServer;
 using testsupport::EnvironmentVariable;
 using testsupport::kEmptyAnswer;
 using testsupport::LevelCapture;
+using testsupport::LoopbackListener;
 using testsupport::RawServer;
 using testsupport::ServerBlock;
 using testsupport::TraceCapture;
@@ -109,6 +115,33 @@ TEST(MacSRHTTPRequest, RefusesARedirectToFTP) {
   EXPECT_THAT(fileServer.Requests(), IsEmpty());
 }
 
+TEST(MacSRHTTPRequest, RefusesARedirectFromHTTPSToHTTP) {
+  const RawServer plain({kEmptyAnswer});
+  const WebServer server(TrustedAuthority().TlsServerBlock(
+      "good", "location / { return 302 " + util::narrow(plain.Address()) + "/; }"));
+  for (const wchar_t* headers : {L"", L"Authorization: Basic eA==\r\n"}) {
+    MacSRHTTPRequest request(URL(server, "/discovery", "https"));
+    EXPECT_FALSE(request.SendHTTPRequest(headers));
+    EXPECT_EQ(request.GetStatus(), 0);
+  }
+  EXPECT_THAT(plain.Requests(), IsEmpty());
+}
+
+TEST(MacSRHTTPRequest, RefusesARedirectBackFromHTTPSToHTTP) {
+  const RawServer plain({kEmptyAnswer});
+  const WebServer secure(TrustedAuthority().TlsServerBlock("good", R"(
+    location = /back { return 302 )" + util::narrow(plain.Address()) +
+                                                                       R"(/; }
+    location = /stay { return 302 /there; } location = /there { return 200 stayed; })"));
+  for (const char* path : {"/back", "/stay"}) {
+    const RawServer first({"HTTP/1.1 302 Found\r\nLocation: " + secure.Address("https") + path +
+                           "\r\nContent-Length: 0\r\n\r\n"});
+    MacSRHTTPRequest request(first.Address() + L"/discovery");
+    EXPECT_EQ(request.SendHTTPRequest(L""), std::string(path) == "/stay");
+  }
+  EXPECT_THAT(plain.Requests(), IsEmpty());
+}
+
 TEST(MacSRHTTPRequest, SendsTheExtraHeadersAfterARedirectToo) {
   const RawServer server({"HTTP/1.1 302 Found\r\nLocation: /new\r\nContent-Length: 0\r\n\r\n", kEmptyAnswer});
   MacSRHTTPRequest request(server.Address() + L"/old");
@@ -165,6 +198,84 @@ TEST(MacSRHTTPRequest, TakesABodyOfSixteenMebibytesAndNoMore) {
   ExpectNoResponse(request);
 }
 
+TEST(MacSRHTTPRequest, EndsAnEndlessBodyWhateverTheStatus) {
+  for (const std::string status : {"200 OK", "206 Partial Content", "302 Found\r\nLocation: /new",
+                                   "401 Unauthorized", "404 Not Found", "503 Busy"}) {
+    for (const std::string kind : {"Content-Length: 1000000000000\r\n", "Transfer-Encoding: chunked\r\n"}) {
+      EndlessServer server("HTTP/1.1 " + status + "\r\n" + kind + "\r\n",
+                           kind.starts_with("T") ? "10\r\n0123456789abcdef\r\n" : "0123456789abcdef");
+      MacSRHTTPRequest request(server.Address() + L"/discovery");
+      EXPECT_FALSE(request.SendHTTPRequest(L"")) << status;
+      EXPECT_EQ(request.GetStatus(), status >= "4" ? std::stoi(status) : 0) << status;
+      EXPECT_EQ(request.GetBody(), L"");
+      EXPECT_LT(server.Sent(), 4 * kBodyBound) << status;
+    }
+  }
+}
+
+TEST(MacSRHTTPRequest, EndsEndlessHeaders) {
+  for (const std::string beginning : {"HTTP/1.1 200 OK\r\n", "HTTP/1.1 401 Unauthorized\r\n"}) {
+    EndlessServer server(beginning, "WWW-Authenticate: Negotiate\r\n");
+    MacSRHTTPRequest request(server.Address() + L"/discovery");
+    ExpectNoResponse(request);
+    EXPECT_LT(server.Sent(), kBodyBound);
+  }
+}
+
+TEST(MacSRHTTPRequest, EndsAnEndlessHeaderLine) {
+  EndlessServer server("HTTP/1.1 401 Unauthorized\r\nX-Line: ", "x");
+  MacSRHTTPRequest request(server.Address() + L"/discovery");
+  ExpectNoResponse(request);
+}
+
+TEST(MacSRHTTPRequest, EndsEndlessInterimAnswers) {
+  EndlessServer server("", "HTTP/1.1 103 Early Hints\r\nLink: </style.css>\r\n\r\n");
+  MacSRHTTPRequest request(server.Address() + L"/discovery");
+  ExpectNoResponse(request);
+  EXPECT_LT(server.Sent(), kBodyBound);
+}
+
+TEST(MacSRHTTPRequest, DoesNotWaitForAHeaderForEver) {
+  const RawServer server([] {});
+  MacSRHTTPRequest request(server.Address() + L"/discovery", {.toFirstHeader = milliseconds(50)});
+  ExpectNoResponse(request);
+}
+
+TEST(MacSRHTTPRequest, HasALimitForAllThatFollowsTheFirstHeader) {
+  const std::uint64_t endless = std::uint64_t{1} << 60;
+  const TransferLimits limits{
+      .afterFirstHeader = milliseconds(50), .mostBodyBytes = endless, .mostHeaderBytes = endless};
+  for (const std::string beginning : {"HTTP/1.1 302 Found\r\nLocation: /new\r\n\r\n", ""}) {
+    EndlessServer server(beginning, "HTTP/1.1 103 Early Hints\r\n\r\n");
+    MacSRHTTPRequest request(server.Address() + L"/discovery", limits);
+    ExpectNoResponse(request);
+  }
+}
+
+TEST(MacSRHTTPRequest, EndsABodyThatComesTooSlowly) {
+  EndlessServer server("HTTP/1.1 200 OK\r\n\r\n", "x");
+  const std::uint64_t endless = std::uint64_t{1} << 60;
+  MacSRHTTPRequest request(
+      server.Address() + L"/discovery",
+      {.bodyWindow = milliseconds(50), .leastBytesInWindow = endless, .mostBodyBytes = endless});
+  ExpectNoResponse(request);
+}
+
+TEST(MacSRHTTPRequest, MeasuresNoBodyWhileItWaitsForTheNextHeader) {
+  const milliseconds window(50);
+  const LoopbackListener slow;
+  std::thread slowServer([&slow, &window] {
+    const FileDescriptor connection(::accept(slow.socket.Get(), nullptr, nullptr));
+    std::this_thread::sleep_for(4 * window);
+    ::send(connection.Get(), kEmptyAnswer, std::string_view(kEmptyAnswer).size(), MSG_NOSIGNAL);
+  });
+  const RawServer server({"HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(slow.port) +
+                          "/\r\nContent-Length: 0\r\n\r\n"});
+  MacSRHTTPRequest request(server.Address() + L"/discovery", {.bodyWindow = window});
+  EXPECT_TRUE(request.SendHTTPRequest(L""));
+  slowServer.join();
+}
+
 TEST(MacSRHTTPRequest, GivesTheHeaderLinesOfA401WhoseBodyIsLargerThanADocumentMayBe) {
   const std::string body(kBodyBound + 1024 * 1024, 'x');
   const std::string header =
@@ -187,7 +298,7 @@ TEST(MacSRHTTPRequest, GivesTheHeaderLinesOfA401WhoseBodyBreaksOff) {
 }
 
 TEST(MacSRHTTPRequest, HasNoStatusForARedirectToNobody) {
-  const std::string nobody = std::to_string(testsupport::LoopbackListener().port);
+  const std::string nobody = std::to_string(LoopbackListener().port);
   const RawServer server(
       {"HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + nobody + "/\r\nContent-Length: 0\r\n\r\n"});
   MacSRHTTPRequest request(server.Address() + L"/discovery");
@@ -202,7 +313,7 @@ TEST(MacSRHTTPRequest, TakesNoStatusFromATransferThatBrokeOff) {
 
 TEST(MacSRHTTPRequest, HasNoStatusWhenNobodyListens) {
   const TraceCapture trace;
-  const std::uint16_t port = testsupport::LoopbackListener().port;
+  const std::uint16_t port = LoopbackListener().port;
   MacSRHTTPRequest request(L"http://127.0.0.1:" + std::to_wstring(port) + L"/discovery");
   ExpectNoResponse(request);
   EXPECT_THAT(trace.Text(), HasSubstr("Retrieving discovery document failed"));
@@ -221,7 +332,7 @@ TEST(MacSRHTTPRequest, ReportsAnAddressThatIsNoURL) {
 
 TEST(MacSRHTTPRequest, LogsFailuresAtLevelTwo) {
   const LevelCapture trace;
-  const std::uint16_t port = testsupport::LoopbackListener().port;
+  const std::uint16_t port = LoopbackListener().port;
   MacSRHTTPRequest malformed(L"http://two words/discovery");
   EXPECT_FALSE(malformed.SendHTTPRequest(L""));
   MacSRHTTPRequest unanswered(L"http://127.0.0.1:" + std::to_wstring(port) + L"/discovery");
@@ -254,12 +365,31 @@ TEST(MacSRHTTPRequest, TakesAHostNameThatHasNoASCIIFormForNoURL) {
   EXPECT_THAT(trace.Text(), HasSubstr("The URL passed to SendHTTPRequest was malformed"));
 }
 
-TEST(MacSRHTTPRequest, SendsNoUserOfTheAddress) {
+TEST(MacSRHTTPRequest, ContactsNobodyForAnAddressThatIsReadAsAnotherServers) {
   const RawServer server({kEmptyAnswer});
-  MacSRHTTPRequest request(L"http://someone:secret@127.0.0.1:" + std::to_wstring(server.Port()) +
-                           L"/discovery");
-  EXPECT_TRUE(request.SendHTTPRequest(L""));
-  EXPECT_THAT(server.Requests(), ElementsAre(Not(HasSubstr("Authorization"))));
+  const std::string port = std::to_string(server.Port());
+  for (const std::string& address :
+       {"http://someone:secret@127.0.0.1:" + port + "/discovery",
+        "http://bank.example%2Fstores@127.0.0.1:" + port + "/discovery",
+        "http://0x7f.1:" + port + "/discovery", "http://127.0.0.1:0" + port + "/discovery",
+        "http://127.0.0.1ï¼" + port + "/discovery",
+        "http://bank.exampleï¼ localhost:" + port + "/discovery"}) {
+    const TraceCapture trace;
+    MacSRHTTPRequest request(util::widen(address));
+    ExpectNoResponse(request);
+    EXPECT_THAT(trace.Text(), HasSubstr("The URL passed to SendHTTPRequest was malformed (URL = http://"));
+    EXPECT_THAT(trace.Text(), HasSubstr("Retrieving discovery document failed\n"));
+  }
+  EXPECT_THAT(server.Requests(), IsEmpty());
+}
+
+TEST(MacSRHTTPRequest, FollowsNoRedirectThatNamesAUser) {
+  const RawServer other({kEmptyAnswer});
+  const RawServer server({"HTTP/1.1 302 Found\r\nLocation: http://someone:secret@127.0.0.1:" +
+                          std::to_string(other.Port()) + "/\r\nContent-Length: 0\r\n\r\n"});
+  MacSRHTTPRequest request(server.Address() + L"/discovery");
+  ExpectNoResponse(request);
+  EXPECT_THAT(other.Requests(), IsEmpty());
 }
 
 TEST(MacSRHTTPRequest, RequestsTheAddressAsItStands) {
@@ -300,6 +430,25 @@ TEST(MacSRHTTPRequest, TrustsServersOfTheSystemStoreOnly) {
     const WebServer untrusted(TrustedAuthority().TlsServerBlock(certificate, "location / { return 200 x; }"));
     MacSRHTTPRequest toUntrusted(URL(untrusted, "/discovery", "https"));
     ExpectNoResponse(toUntrusted);
+  }
+}
+
+// The trusted server's log of requests shows that there would be an entry.
+TEST(MacSRHTTPRequest, SendsNothingToAServerThatAStapledAnswerCallsRevoked) {
+  for (const char* certificate : {"good", "revoked"}) {
+    const std::string answer = TrustedAuthority().File(std::string(certificate) + ".ocsp").string();
+    const WebServer server(TrustedAuthority().TlsServerBlock(
+        certificate, "ssl_stapling on; ssl_stapling_file " + answer +
+                         "; access_log @DOCUMENTS@/requests; location / { return 200 secret; }"));
+    const WebServer redirecting(
+        ServerBlock("", "location / { return 302 " + server.Address("https") + "/new; }"));
+    const bool isGood = std::string(certificate) == "good";
+    MacSRHTTPRequest request(URL(server, "/discovery", "https"));
+    EXPECT_EQ(request.SendHTTPRequest(L"Authorization: Basic eA==\r\n"), isGood);
+    EXPECT_EQ(request.GetStatus(), isGood ? 200 : 0);
+    MacSRHTTPRequest redirected(URL(redirecting, "/discovery"));
+    EXPECT_EQ(redirected.SendHTTPRequest(L""), isGood);
+    EXPECT_EQ(std::filesystem::file_size(server.Document("requests")) > 0, isGood);
   }
 }
 
