@@ -460,26 +460,27 @@ TEST(MacSRHTTPRequest, UsesTheProxyOfTheEnvironment) {
   EXPECT_THAT(proxy.Requests(), ElementsAre(StartsWith("GET http://stores.example/discovery HTTP/1.1\r\n")));
 }
 
-TEST(MacSRHTTPRequest, SendsWhatIsForTheProxyToTheProxyOnly) {
-  const RawServer direct({kEmptyAnswer});
-  const RawServer proxy({"HTTP/1.1 302 Found\r\nLocation: " + util::narrow(direct.Address()) +
-                         "/\r\nContent-Length: 0\r\n\r\n"});
-  const EnvironmentVariable variable("http_proxy", util::narrow(proxy.Address()));
-  const EnvironmentVariable exception("no_proxy", "127.0.0.1");
-  MacSRHTTPRequest request(L"http://stores.example/discovery");
-  EXPECT_TRUE(request.SendHTTPRequest(L"Proxy-Authorization: Basic eA==\r\nX-Extra: 1\r\n"));
-  EXPECT_THAT(proxy.Requests(), ElementsAre(AllOf(HasSubstr("\r\nProxy-Authorization: Basic eA==\r\n"),
-                                                  HasSubstr("\r\nX-Extra: 1\r\n"))));
-  EXPECT_THAT(direct.Requests(),
-              ElementsAre(AllOf(Not(HasSubstr("Proxy-Authorization")), HasSubstr("\r\nX-Extra: 1\r\n"))));
-}
-
-TEST(MacSRHTTPRequest, TakesNoStatusFromAProxyThatRefusesTheWayToTheServer) {
-  const RawServer proxy({"HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n"});
+TEST(MacSRHTTPRequest, ShowsAProxyOnTheWayToTheServerNoneOfTheServersLines) {
+  const RawServer proxy(
+      {"HTTP/1.1 407 Proxy Authentication Required\r\n"
+       "Proxy-Authenticate: Basic realm=\"Proxy\"\r\nContent-Length: 0\r\n\r\n"});
   const EnvironmentVariable variable("https_proxy", util::narrow(proxy.Address()));
   MacSRHTTPRequest request(L"https://stores.example/discovery");
-  ExpectNoResponse(request);
-  EXPECT_THAT(proxy.Requests(), ElementsAre(StartsWith("CONNECT stores.example:443 HTTP/1.1\r\n")));
+  EXPECT_FALSE(request.SendHTTPRequest(L"Authorization: Basic eA==\r\n"));
+  EXPECT_EQ(request.GetStatus(), 0);
+  EXPECT_THAT(proxy.Requests(), ElementsAre(AllOf(StartsWith("CONNECT stores.example:443 HTTP/1.1\r\n"),
+                                                  Not(HasSubstr("Authorization")))));
+}
+
+TEST(MacSRHTTPRequest, LogsOnAtAProxyOnlyAsTheUsersOwnVariableSays) {
+  const RawServer proxy({"HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n"});
+  const std::string address = "http://user:own@127.0.0.1:" + std::to_string(proxy.Port());
+  const EnvironmentVariable variable("https_proxy", address);
+  MacSRHTTPRequest request(L"https://stores.example/discovery");
+  EXPECT_FALSE(request.SendHTTPRequest(L"Authorization: Basic eA==\r\n"));
+  EXPECT_THAT(proxy.Requests(),
+              ElementsAre(AllOf(HasSubstr("\r\nProxy-Authorization: Basic dXNlcjpvd24=\r\n"),
+                                Not(HasSubstr("eA==")))));
 }
 
 TEST(MacSRHTTPRequestFactory, RegistersItselfAndMakesRequests) {
