@@ -74,9 +74,18 @@ TEST_F(RequestActionTest, AnAnsweredRequestIsDone) {
 TEST_F(RequestActionTest, GatewayModesOneAndTwoRewriteTheUrl) {
   for (const std::uint32_t mode : {1U, 2U}) {
     WardenRequest request(library_, kStore);
-    EXPECT_EQ(request.ForceRoute({L"gateway.example/", 1, mode}), MORVANE_WARDEN_OK);
+    EXPECT_EQ(request.ForceRoute({L"https://gateway.example/", 1, mode}), MORVANE_WARDEN_OK);
     EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
     EXPECT_EQ(request.Url(), L"https://gateway.example/https/store.example:8443/Example/Main");
+  }
+}
+
+TEST_F(RequestActionTest, AGatewayIsAskedByTheSchemeThatIsShown) {
+  for (const wchar_t* gateway : {L"gateway.example/", L"ftp://gateway.example", L"http://gateway.example:"}) {
+    WardenRequest request(library_, kStore);
+    EXPECT_EQ(request.ForceRoute({gateway, 1, 2}), MORVANE_WARDEN_OK);
+    EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+    EXPECT_EQ(request.Url(), L"http://gateway.example/https/store.example:8443/Example/Main");
   }
 }
 
@@ -90,7 +99,7 @@ TEST_F(RequestActionTest, GatewayModesNoughtAndThreeLeaveTheUrl) {
 }
 
 TEST_F(RequestActionTest, NothingIsSentPastAGatewayThatMakesNoSense) {
-  for (const TestRoute& route : {TestRoute{L"ftp://gateway.example", 1, 2}, TestRoute{L"", 1, 2},
+  for (const TestRoute& route : {TestRoute{L"https://me@gateway.example", 1, 2}, TestRoute{L"", 1, 2},
                                  TestRoute{L"https://gateway.example", 6, 2}, TestRoute{L"gateway", 1, 4}}) {
     WardenRequest request(library_, kStore);
     EXPECT_EQ(request.ForceRoute(route), MORVANE_WARDEN_BAD_PARAMETER);
@@ -208,6 +217,17 @@ TEST_F(RequestActionTest, AChallengeOfAnotherServerSaysNothingAboutTheCredential
   }
   EXPECT_THAT(program_.Actions(), ElementsAre("get", "get", "get"));
   EXPECT_THAT(AllLogLines(), Not(HasSubstr("hidden")));
+}
+
+TEST_F(RequestActionTest, AChallengeOfAnUnreadableAddressIsAnotherServers) {
+  program_.WillGive("user", "secret", "source=stored");
+  WardenRequest request(library_, kStore);
+  PrepareAnswerTo(kBasic, request);
+  EXPECT_EQ(request.SetAnsweringUrl(L"https://store.example:8443@other.example/"),
+            MORVANE_WARDEN_BAD_PARAMETER);
+  request.Report(401, {kBasic});
+  EXPECT_EQ(request.Prepare(), static_cast<std::uint32_t>(MORVANE_WARDEN_ACTION_REFUSED));
+  EXPECT_THAT(program_.Actions(), ElementsAre("get"));
 }
 
 TEST_F(RequestActionTest, AChallengeBehindARedirectIsAnsweredWhereItCameFrom) {
