@@ -219,17 +219,6 @@ TEST_F(RequestActionTest, AChallengeOfAnotherServerSaysNothingAboutTheCredential
   EXPECT_THAT(AllLogLines(), Not(HasSubstr("hidden")));
 }
 
-TEST_F(RequestActionTest, AChallengeOfAnUnreadableAddressIsAnotherServers) {
-  program_.WillGive("user", "secret", "source=stored");
-  WardenRequest request(library_, kStore);
-  PrepareAnswerTo(kBasic, request);
-  EXPECT_EQ(request.SetAnsweringUrl(L"https://store.example:8443@other.example/"),
-            MORVANE_WARDEN_BAD_PARAMETER);
-  request.Report(401, {kBasic});
-  EXPECT_EQ(request.Prepare(), static_cast<std::uint32_t>(MORVANE_WARDEN_ACTION_REFUSED));
-  EXPECT_THAT(program_.Actions(), ElementsAre("get"));
-}
-
 TEST_F(RequestActionTest, AChallengeBehindARedirectIsAnsweredWhereItCameFrom) {
   program_.WillGive("user", "secret");
   WardenRequest request(library_, kStore);

@@ -1,3 +1,6 @@
+#include "SRLib/TextHelpers.h"
+#include "address/GeneratedAddresses.h"
+#include "libs/Address/SplitURL.h"
 #include "libs/Wayfinder/BeaconAddress.h"
 
 #include <gmock/gmock.h>
@@ -47,8 +50,37 @@ TEST(BeaconAddress, AnInternationalHostBecomesASCII) {
   EXPECT_THAT(URLs("http://m\xC3\xBCnchen.example/"), testing::ElementsAre("http://xn--mnchen-3ya.example/"));
 }
 
-TEST(BeaconAddress, CredentialsAreDropped) {
-  EXPECT_THAT(URLs("http://user:secret@store.example/x"), testing::ElementsAre("http://store.example/x"));
+TEST(BeaconAddress, TheSchemeIsTheOneThatAllOthersRead) {
+  EXPECT_THAT(URLs("ftps://store.example/a"), testing::ElementsAre("https://store.example/"));
+  EXPECT_THAT(URLs("ftp://store.example/a"), testing::ElementsAre("http://store.example/a"));
+  EXPECT_THAT(URLs("127.0.0.1:81/s://localhost:82/d"), testing::ElementsAre("https://localhost:82/"));
+  EXPECT_THAT(URLs("https://store.example:/"), testing::ElementsAre("https://store.example/"));
+}
+
+TEST(BeaconAddress, WhatLeadsElsewhereThanItShowsIsNoAddress) {
+  for (const char* text :
+       {"http://user:secret@store.example/x", "https://bank.example%2Fstores@evil.example/",
+        "http://store.example?x", "0x7f.1", "127.1:81", "http://store.example:080/"}) {
+    EXPECT_FALSE(ParseBeaconAddress(text)) << text;
+  }
+}
+
+TEST(BeaconAddress, GeneratedAddressesAreReadAsTheyAreShown) {
+  testsupport::GeneratedAddresses addresses;
+  int taken = 0;
+  for (int i = 0; i < 100'000; ++i) {
+    const std::string text = addresses.Next();
+    const auto address = ParseBeaconAddress(text);
+    if (!address || text.find("://") == std::string::npos) continue;
+    ++taken;
+    const Address::SplitURL shown(util::Trimmed(text));
+    const Wayfinding::BeaconURL& url = address->urls.front();
+    ASSERT_EQ(address->urls.size(), 1U) << text;
+    ASSERT_EQ(url.secure, shown.IsSecure()) << text;
+    ASSERT_EQ(url.port, shown.port.empty() ? shown.DefaultPort() : shown.port) << text;
+    ASSERT_TRUE(url.url.starts_with(shown.protocol + "://")) << text;
+  }
+  EXPECT_GT(taken, 10'000);
 }
 
 TEST(BeaconAddress, DotsAtTheEndOfAHostAreDropped) {
@@ -65,26 +97,10 @@ TEST(BeaconAddress, DefaultPortsAreKnown) {
 }
 
 TEST(BeaconAddress, AnythingElseIsNoAddress) {
-  for (const std::string text : {"",
-                                 " \t\n",
-                                 "not an address",
-                                 "ftp://store.example/",
-                                 "file:///etc/hostname",
-                                 "://",
-                                 "https://",
-                                 "store.example/path",
-                                 "user@store.example",
-                                 "store.example:port",
-                                 "store.example:99999",
-                                 "http://a b/",
-                                 "[fd00::1",
-                                 "a?b",
-                                 "#",
-                                 "http://./",
-                                 "http://../x",
-                                 "\x01",
-                                 "http://\x7F/",
-                                 "\xFF\xFE"}) {
+  for (const std::string text :
+       {"", " \t\n", "not an address", "file:///etc/hostname", "://", "https://", "store.example/path",
+        "user@store.example", "store.example:port", "store.example:99999", "http://a b/", "[fd00::1", "a?b",
+        "#", "http://./", "http://../x", "\x01", "http://\x7F/", "\xFF\xFE"}) {
     EXPECT_FALSE(ParseBeaconAddress(text)) << text;
   }
   EXPECT_FALSE(ParseBeaconAddress(std::string("http://a\0b/", 11)));
