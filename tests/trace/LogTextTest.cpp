@@ -9,6 +9,7 @@ TEST(LogText, OfAddressesNoUserPartAndNoQueryIsLeft) {
       LogText::Line("asked https://me:secret@host:8443/p/@x?token=1#f, answered \"http://host?q\": 401"),
       "asked https://host:8443/p/@x, answered \"http://host\": 401");
   EXPECT_EQ(LogText::Line("https://a@b@host/"), "https://host/");
+  EXPECT_EQ(LogText::Line("https://DOMAIN\\me:secret@host/p"), "https://host/p");
   EXPECT_EQ(LogText::Line("https://host#fragment."), "https://host.");
   EXPECT_EQ(LogText::Line("https://host/p?a://b@c"), "https://host/p");
 }
