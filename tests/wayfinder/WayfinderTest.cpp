@@ -48,6 +48,25 @@ TEST_F(WayfinderTest, TheSharedInstanceDecidesAndTellsOfIt) {
               testing::IsSupersetOf({std::string("store list replaced, stores: 1"),
                                      "store " + url + ": LAN, 1 of 1 internal beacons answered"}));
   EXPECT_EQ(wayfinder_.locationRelativeToStoreURL(url), Wayfinder::kLAN);
+  const Wayfinder::Explanation explanation = wayfinder_.explainLocationRelativeToStoreURL(url);
+  EXPECT_EQ(explanation.location, Wayfinder::kLAN);
+  EXPECT_EQ(explanation.reason, "LAN, 1 of 1 internal beacons answered");
+}
+
+TEST_F(WayfinderTest, AReasonIsOneLineAndTellsNothingOfUsers) {
+  const testsupport::RawServer server(
+      {"HTTP/1.1 302 Found\r\nLocation: https://user:secret@portal.example/"
+       "?session=1\r\nContent-Length: 0\r\n\r\n"});
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/Portal";
+  const auto store = std::make_shared<const Dictionary>(Dictionary{{"StoreURL", url}});
+  wayfinder_.setAllServiceRecordsToList(PropertyList::SharedDictionaries{store});
+  std::unique_lock lock(g_mutex);
+  ASSERT_TRUE(g_changed.wait_for(lock, std::chrono::seconds(20),
+                                 [&] { return !g_locations.empty() && g_locations.back().first == url; }));
+  const std::string reason = wayfinder_.explainLocationRelativeToStoreURL(url).reason;
+  EXPECT_THAT(reason, testing::HasSubstr("portal.example"));
+  EXPECT_THAT(reason, testing::Not(testing::HasSubstr("secret")));
+  EXPECT_THAT(reason, testing::Not(testing::HasSubstr("session")));
 }
 
 TEST_F(WayfinderTest, NothingIsAnEmptyList) {
@@ -60,6 +79,9 @@ TEST_F(WayfinderTest, AnUnknownStoreIsOutsideWhereTheNetworkIsReachable) {
   const bool reachable = (wayfinder_.networkReachabilityFlags() & Wayfinder::kReachable) != 0;
   EXPECT_EQ(wayfinder_.locationRelativeToStoreURL("https://unknown.example"),
             reachable ? Wayfinder::kOutside : Wayfinder::kNone);
+  EXPECT_EQ(wayfinder_.explainLocationRelativeToStoreURL("https://unknown.example").reason,
+            reachable ? "outside, no store has this address"
+                      : "none, no usable network, no store has this address");
 }
 
 }  // namespace
