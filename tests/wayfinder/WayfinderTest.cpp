@@ -40,7 +40,7 @@ class WayfinderTest : public testing::Test {
 };
 
 TEST_F(WayfinderTest, TheSharedInstanceDecidesAndTellsOfIt) {
-  const testsupport::RawServer server({"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"});
+  const TestSupport::RawServer server({"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"});
   const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/Main";
   const auto store = std::make_shared<const Dictionary>(Dictionary{{"StoreURL", url}});
   wayfinder_.setAllServiceRecordsToList(PropertyList::SharedDictionaries{store});
@@ -57,7 +57,7 @@ TEST_F(WayfinderTest, TheSharedInstanceDecidesAndTellsOfIt) {
 }
 
 TEST_F(WayfinderTest, AReasonIsOneLineAndTellsNothingOfUsers) {
-  const testsupport::RawServer server(
+  const TestSupport::RawServer server(
       {"HTTP/1.1 302 Found\r\nLocation: https://user:secret@portal.example/"
        "?session=1\r\nContent-Length: 0\r\n\r\n"});
   const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/Portal";
