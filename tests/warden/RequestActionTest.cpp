@@ -1,3 +1,4 @@
+#include "libs/Files/EventFd.h"
 #include "libs/Text/TextHelpers.h"
 #include "support/ScriptedCredentials.h"
 #include "warden/WardenLibrary.h"
@@ -141,7 +142,41 @@ TEST_F(RequestActionTest, TheCredentialOfAGatewayIsNamedAfterTheGateway) {
   EXPECT_THAT(request.Headers(), ElementsAre(L"Authorization: Basic dXNlcjpzZWNyZXQxMjM0NTY="));
   EXPECT_THAT(program_.Requests(),
               ElementsAre("get\nprotocol=https\nhost=gateway.example\nrealm=Stores\nplace=gateway\n"
-                          "authentication=domain-and-rsa\nrejected=no\n"));
+                          "authentication=domain-and-rsa\nrejected=no\ngateway-name=Gateway\n"));
+}
+
+TEST_F(RequestActionTest, TheQuestionSaysForWhichStoreItIsAndOnWhichTerminal) {
+  program_.WillGive("user", "secret");
+  WardenRequest request(library_, kStore);
+  const Files::EventFd terminal;
+  ASSERT_EQ(request.SetQuestions({L"Sales", terminal.Descriptor(), -1}), MORVANE_WARDEN_OK);
+  PrepareAnswerTo(kBasic, request);
+  EXPECT_THAT(program_.Requests(), ElementsAre(HasSubstr("\nrejected=no\nstore-name=Sales\nterminal=3\n")));
+}
+
+TEST_F(RequestActionTest, ANameThatTheQuestionCannotCarryIsLeftOut) {
+  program_.WillGive("user", "secret");
+  WardenRequest request(library_, kStore);
+  ASSERT_EQ(request.SetQuestions({L"Two\nlines", -1, -1}), MORVANE_WARDEN_OK);
+  PrepareAnswerTo(kBasic, request);
+  EXPECT_THAT(program_.Requests(), ElementsAre(testing::EndsWith("\nrejected=no\n")));
+}
+
+TEST_F(RequestActionTest, AWithdrawnQuestionIsClosedAndItsRequestCancelledButNoOther) {
+  program_.WillHold();
+  const Files::EventFd withdrawal;
+  std::future<std::uint32_t> action = std::async(std::launch::async, [&] {
+    WardenRequest request(library_, kStore);
+    EXPECT_EQ(request.SetQuestions({L"", -1, withdrawal.Descriptor()}), MORVANE_WARDEN_OK);
+    EXPECT_EQ(request.Prepare(), MORVANE_WARDEN_ACTION_SEND);
+    request.Report(401, {kBasic});
+    return request.Prepare();
+  });
+  program_.WaitUntilHeld();
+  withdrawal.Raise();
+  EXPECT_EQ(action.get(), 8U);
+  std::filesystem::remove(library_.Folder() / "held");
+  EXPECT_EQ(ActionAfter401({kBasic}), 3U) << "nobody to ask, but asked";
 }
 
 TEST_F(RequestActionTest, AProxyThatAsksForALogOnEndsTheRequestWithoutACredential) {
